@@ -20,12 +20,13 @@ QLineEdit* AddHistoryDatabaseRow(QDialog* dialog, int y) {
   field->setGeometry(130, y, 296, 21);
   field->setPlaceholderText(QStringLiteral("plik lokalny"));
   const bool fromEnvironment = !qEnvironmentVariableIsEmpty(history::HistoryVariable);
-  const QString hint =
-      fromEnvironment
-          ? QStringLiteral(" Bazę historii wskazuje zmienna środowiskowa %1: \n %2 ")
-                .arg(QString::fromLatin1(history::HistoryVariable), history::ShownLocation(history::ConfiguredLocation()))
-          : QStringLiteral(" Wspólna baza zespołu serwisowego: postgresql://użytkownik:hasło@serwer:5432/baza \n"
-                           " Puste pole: plik historii na tym komputerze ");
+  const QString hint = fromEnvironment
+                           ? QStringLiteral(" Bazę historii wskazuje zmienna środowiskowa %1: \n %2 ")
+                                 .arg(QString::fromLatin1(history::HistoryVariable),
+                                      history::ShownLocation(history::ConfiguredLocation()))
+                           : QStringLiteral(
+                                 " Wspólna baza zespołu serwisowego: postgresql://użytkownik:hasło@serwer:5432/baza \n"
+                                 " Puste pole: plik historii na tym komputerze ");
   field->setToolTip(hint);
   label->setToolTip(hint);
   field->setEnabled(!fromEnvironment);
